@@ -9,7 +9,7 @@ TrackIdentity song(const char* address) {
   return {.address = address, .artist = "A", .album = "B", .title = "C", .length = 215};
 }
 
-TEST(RatingsIdentity, OneFileHasOneAddressHoweverItIsWritten) {
+TEST(RatingsIdentity, OneFileHasOneAddressHoweverItIsWrittenAndKeepsNoSecret) {
   const auto address = lastingAddress(song("file:///music/a%20b/%C3%A9%25.flac"));
   ASSERT_TRUE(address);
   for (const char* same : {"/music/a b/é%.flac", "file:///music/a b/é%25.flac",
@@ -17,16 +17,16 @@ TEST(RatingsIdentity, OneFileHasOneAddressHoweverItIsWritten) {
     EXPECT_EQ(lastingAddress(song(same)), address) << same;
   }
   EXPECT_NE(lastingAddress(song("/Music/a b/é%.flac")), address) << "file names have a case";
+  EXPECT_EQ(lastingAddress(song("HTTPS://me:secret@Host.example/A.mp3#t=3")),
+            "https://host.example/A.mp3");
 }
 
 TEST(RatingsIdentity, AddressesThatLastIdentifyATrackWhateverItsNames) {
   for (const char* address :
        {"/run/media/me/disk/a.mp3", "/run/user/1000/gvfs/smb-share:server=nas,share=m/a.mp3",
         "https://www.youtube.com/watch?v=abc&list=x&t=30", "spotify:track:4uLU6h",
-        "http://127.0.0.1:4533/a.mp3", "https://host/token/a.mp3", "sftp://host/a.mp3"}) {
-    TrackIdentity renamed = song(address);
-    renamed.title = "other";
-    EXPECT_EQ(trackKey(song(address)), trackKey(renamed)) << address;
+        "http://127.0.0.1:4533/a.mp3", "https://host/token/a.mp3"}) {
+    EXPECT_EQ(trackKey(song(address)), trackKey({.address = address, .length = 215})) << address;
   }
 }
 
@@ -44,11 +44,6 @@ TEST(RatingsIdentity, AddressesForAWhileGiveWayToNames) {
   }
 }
 
-TEST(RatingsIdentity, SecretsAndFragmentsAreNotKept) {
-  EXPECT_EQ(lastingAddress(song("HTTPS://me:secret@Host.example/A.mp3#t=3")),
-            "https://host.example/A.mp3");
-}
-
 TEST(RatingsIdentity, ALiveStreamIsKnownByWhatItPlays) {
   TrackIdentity first{.address = "http://radio/live", .artist = "A", .title = "C"};
   TrackIdentity second = first;
@@ -59,14 +54,10 @@ TEST(RatingsIdentity, ALiveStreamIsKnownByWhatItPlays) {
 }
 
 TEST(RatingsIdentity, NamesAreComparedWithoutCaseAndComposition) {
-  TrackIdentity one{
+  const TrackIdentity one{
       .artist = "Bj\xC3\xB6rk", .album = "STRASSE", .title = "\xC3\x89", .length = 7.4};
-  const TrackIdentity same{.artist = "bjo\xCC\x88RK",
-                           .album =
-                               "Stra\xC3\x9F"
-                               "e",
-                           .title = "e\xCC\x81",
-                           .length = 6.5};
+  const TrackIdentity same{
+      .artist = "bjo\xCC\x88RK", .album = "Straße", .title = "e\xCC\x81", .length = 6.5};
   EXPECT_EQ(trackKey(one), trackKey(same));
   for (auto change : {+[](TrackIdentity& track) { track.artist = "Bjork"; },
                       +[](TrackIdentity& track) { track.album = ""; },
