@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
+
 namespace desktop {
 namespace {
 
@@ -12,11 +15,20 @@ TrackIdentity song(const char* address) {
 TEST(RatingsIdentity, OneFileHasOneAddressHoweverItIsWrittenAndKeepsNoSecret) {
   const auto address = lastingAddress(song("file:///music/a%20b/%C3%A9%25.flac"));
   ASSERT_TRUE(address);
-  for (const char* same : {"/music/a b/é%.flac", "file:///music/a b/é%25.flac",
-                           "FILE://localhost/music/a%20b/%c3%a9%25.flac"}) {
+  for (const char* same :
+       {"/music/a b/é%.flac", "file:///music/a b/é%25.flac", "file:/music/a%20b/%C3%A9%25.flac",
+        "file:///music/a b/é%.flac", "FILE://localhost/music/a%20b/%c3%a9%25.flac"}) {
     EXPECT_EQ(lastingAddress(song(same)), address) << same;
   }
   EXPECT_NE(lastingAddress(song("/Music/a b/é%.flac")), address) << "file names have a case";
+  const char* const different[] = {"file:///m/a",      "file:///m/a?1",      "file:///m/a?2",
+                                   "file:///m/a#1",    "file:///m/a#2",      "file:///m/e\xCC\x81",
+                                   "file:///m/%C3%A9", "file://other/m/a%23"};
+  std::set<std::optional<std::string>> keys;
+  for (const char* each : different) keys.insert(trackKey(song(each)));
+  EXPECT_EQ(keys.size(), std::size(different)) << "two files became one";
+  EXPECT_EQ(lastingAddress(song("file:///m/a?1")), lastingAddress(song("file:///m/a%3F1")));
+  EXPECT_FALSE(lastingAddress(song("file:///m/a%00b")));
   EXPECT_EQ(lastingAddress(song("HTTPS://me:secret@Host.example/A.mp3#t=3")),
             "https://host.example/A.mp3");
 }
